@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "DatabaseUrl.h"
+
 namespace corvanta::server {
 
 namespace {
@@ -81,10 +83,8 @@ bool parseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!parseListen(value, options, error))
                 return false;
         } else if (name == u"--database") {
-            if (sqlitePath(value).isEmpty()) {
-                *error = QStringLiteral("--database: \"%1\" is not sqlite:PATH").arg(value);
+            if (!parseDatabaseUrl(value, error))
                 return false;
-            }
             options->database = value;
         } else if (name == u"--mail-dir") {
             options->mailDir = value;
@@ -116,6 +116,10 @@ QString serverUsage()
         "                         \"listening on http://HOST:PORT\".\n"
         "  --database sqlite:PATH database (default sqlite:corvanta.db); the schema is created or\n"
         "                         migrated at start.\n"
+        "  --database postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n"
+        "                         a PostgreSQL database instead, which several server processes\n"
+        "                         may share; postgresql://USER@/DBNAME?host=/SOCKET/FOLDER for a\n"
+        "                         Unix socket. Without a password in the address, PGPASSWORD.\n"
         "  --mail-dir DIR         write every outgoing e-mail as one .eml file into DIR.\n"
         "  --sendmail \"COMMAND\"   pipe every outgoing e-mail to a sendmail-compatible command\n"
         "                         (run by /bin/sh, message on standard input).\n"

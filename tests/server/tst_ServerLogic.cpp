@@ -8,10 +8,13 @@
 #include "Routes.h"
 #include "ScoreService.h"
 #include "ServerOptions.h"
-#include "SqliteStore.h"
+#include "DatabaseUrl.h"
+#include "StoreFactory.h"
 
 #include "core/TextCodec.h"
 #include "net/Wire.h"
+
+#include "support/PostgresCluster.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -44,12 +47,19 @@ public:
     QList<MailMessage> sent;
 };
 
-// A service on a fresh database with a clock the test moves.
+// A service on a fresh database (of the store under test) with a clock the test moves; a
+// second one on the same database stands for a second server process.
 struct InProcess
 {
+    explicit InProcess(const QString &sharedDatabase = {})
+        : database(sharedDatabase.isEmpty() ? test::testDatabase(dir) : sharedDatabase),
+          store(openStore(database, &error))
+    {
+    }
     QTemporaryDir dir;
+    QString database;
     QString error;
-    std::unique_ptr<SqliteStore> store = SqliteStore::open(dir.filePath("db"), &error);
+    std::unique_ptr<Store> store;
     FakeClock clock;
     RecordingMailer mailer;
     ScoreService service{*store, mailer, clock, QStringLiteral("server@example.org")};
@@ -77,6 +87,12 @@ class TestServerLogic : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        if (test::PostgresCluster::wanted() && !test::PostgresCluster::available())
+            QSKIP(qPrintable(test::PostgresCluster::missingText()));
+    }
+
     void decodeRequest_data()
     {
         QTest::addColumn<QByteArray>("query");
@@ -204,6 +220,132 @@ private slots:
         }
     }
 
+    void databaseUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsed"); // user|password|host|port|database, or the error's start
+        QTest::newRow("sqlite") << "sqlite:/x/y.db"
+                                << "sqlite:/x/y.db";
+        QTest::newRow("all parts") << "postgresql://score:s%40cret@db.school.cn:6543/corvanta"
+                                   << "score|s@cret|db.school.cn|6543|corvanta";
+        QTest::newRow("default port") << "postgres://score:pw@10.0.0.5/cv"
+                                      << "score|pw|10.0.0.5|5432|cv";
+        QTest::newRow("socket folder") << "postgresql://score@/cv?host=/run/postgresql"
+                                       << "score|from-env|/run/postgresql|5432|cv";
+        QTest::newRow("socket and port") << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433"
+                                         << "score|from-env|/tmp/pg|5433|cv";
+        QTest::newRow("no user") << "postgresql://db.school.cn/cv"
+                                 << "--database: no user name";
+        QTest::newRow("no database") << "postgresql://u:p@db.school.cn/"
+                                     << "--database: no database name";
+        QTest::newRow("bad port") << "postgresql://u:p@h:99999/cv"
+                                  << "--database:";
+        QTest::newRow("unknown parameter") << "postgresql://u:p@h/cv?sslmode=off"
+                                           << "--database: unknown parameter";
+        QTest::newRow("other database") << "mysql://u:secret@h/cv"
+                                        << "--database: \"h/cv\" is neither";
+    }
+    void databaseUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, parsed);
+        qputenv("PGPASSWORD", "from-env");
+        QString error;
+        const std::optional<DatabaseUrl> url = parseDatabaseUrl(text, &error);
+        qunsetenv("PGPASSWORD");
+        if (!url) {
+            QVERIFY2(error.startsWith(parsed), qPrintable(error));
+            QVERIFY(!error.contains(QStringLiteral("secret")));
+            return;
+        }
+        if (url->kind == DatabaseUrl::Kind::Sqlite) {
+            QCOMPARE(url->displayName(), parsed);
+            return;
+        }
+        QCOMPARE(QStringList({url->user, url->password, url->host, QString::number(url->port), url->databaseName})
+                     .join(u'|'),
+                 parsed);
+        QVERIFY(!url->displayName().contains(url->password));
+    }
+
+    // Two services on one database stand for two server processes behind a load balancer.
+    void lockOutCountsAcrossProcesses()
+    {
+        InProcess a;
+        QVERIFY2(a.store, qPrintable(a.error));
+        InProcess b(a.database);
+        QVERIFY2(b.store, qPrintable(b.error));
+        QVERIFY(a.service.addTeacher("both", "x", "login", "oper", "b@example.org"));
+        const auto check = [](InProcess &p, const QString &pw) {
+            return fromGbk(dispatch(p.service, post("/score/checkpassword.php",
+                                                    {{"username", "both"}, {"password", pw}}))
+                               .body);
+        };
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(check(i % 2 ? a : b, "bad"), QStringLiteral("用户名或密码错误！"));
+        QCOMPARE(check(a, "bad"), QStringLiteral("密码错误次数过多，帐号已锁定10分钟，请稍后再试！"));
+        QCOMPARE(check(b, "login"), QStringLiteral("密码错误次数过多，帐号已锁定10分钟，请稍后再试！"));
+        a.clock.advance(600);
+        b.clock.advance(600);
+        QCOMPARE(check(b, "login"), QStringLiteral("Success!"));
+        QCOMPARE(check(a, "bad"), QStringLiteral("用户名或密码错误！")); // counting starts afresh
+    }
+
+    void checkCodeUsableOnceAcrossProcesses()
+    {
+        InProcess a;
+        QVERIFY2(a.store, qPrintable(a.error));
+        InProcess b(a.database);
+        QVERIFY2(b.store, qPrintable(b.error));
+        QVERIFY(a.service.addTeacher("mailboth", "x", "login", "oper", "m@example.org"));
+        QCOMPARE(fromGbk(dispatch(a.service, get("/score/getpswdcode.php",
+                                                 {{"username", "mailboth"}, {"email", "m@example.org"}}))
+                             .body),
+                 QStringLiteral("success"));
+        const QString code = QRegularExpression("(\\d{6})").match(a.mailer.sent.last().body).captured(1);
+        const auto reset = [&](InProcess &p) {
+            return fromGbk(dispatch(p.service, post("/score/setpassword.php", {{"username", "mailboth"},
+                                                                               {"checkcode", code},
+                                                                               {"newpswd", "neu"},
+                                                                               {"newsuperpswd", ""}}))
+                               .body);
+        };
+        QCOMPARE(reset(b), QStringLiteral("success"));
+        QCOMPARE(reset(a), QStringLiteral("failure"));
+        QCOMPARE(reset(b), QStringLiteral("failure"));
+    }
+
+    // Each process keeps its own record-file cache; a change through the other shows at once.
+    void recordFileFollowsChangesOfTheOtherProcess()
+    {
+        InProcess a;
+        QVERIFY2(a.store, qPrintable(a.error));
+        InProcess b(a.database);
+        QVERIFY2(b.store, qPrintable(b.error));
+        QVERIFY(a.service.addTeacher("cached", "x", "login", "oper", "c@example.org"));
+        const auto op = [](InProcess &p, const QString &page, QList<QPair<QString, QString>> fields) {
+            fields.prepend({"password", "oper"});
+            fields.prepend({"username", "cached"});
+            return fromGbk(dispatch(p.service, post(page, fields)).body);
+        };
+        const auto record = [](InProcess &p) {
+            return fromGbk(
+                dispatch(p.service, get("/score/record.php", {{"t", "cached"}, {"mp", Md5Hex("login")}})).body);
+        };
+        QCOMPARE(op(a, "/score/setclass.php", {{"class", "一班"}}), QStringLiteral("Success!"));
+        QCOMPARE(op(a, "/score/student.php", {{"class", "一班"}, {"student", "张三"}}), QStringLiteral("Success!"));
+        QCOMPARE(op(a, "/score/setketi.php", {{"keti", "提问"}}), QStringLiteral("Success!"));
+        QVERIFY(record(b).startsWith(QStringLiteral("Class_Is_Ready\t一班\t")));
+        QVERIFY(record(a).startsWith(QStringLiteral("Class_Is_Ready\t一班\t")));
+        QCOMPARE(op(b, "/score/renameclass.php", {{"oldclassname", "一班"}, {"newclassname", "甲班"}}),
+                 QStringLiteral("Success!"));
+        QVERIFY(record(a).startsWith(QStringLiteral("Class_Is_Ready\t甲班\t")));
+        const QString upload = QStringLiteral("甲班\t张三\t3\t2026-03-05 09:00:00\t");
+        QCOMPARE(op(b, "/score/index.php", {{"keti", "提问"}, {"score", upload}}), QStringLiteral("Success!"));
+        QCOMPARE(op(a, "/score/index.php", {{"keti", "提问"}, {"score", upload}}), QStringLiteral("Success!"));
+        QVERIFY2(record(a).contains(QStringLiteral("甲班\t张三\t0\t0\t3\t1")), qPrintable(record(a)));
+    }
+
     void operationPasswordHash()
     {
         const QString stored = hashOperationPassword(QStringLiteral("操作密码"));
@@ -222,8 +364,10 @@ private slots:
 
     void failureLimiter()
     {
-        FakeClock clock;
-        FailureLimiter limiter(clock);
+        InProcess p;
+        QVERIFY2(p.store, qPrintable(p.error));
+        FakeClock &clock = p.clock;
+        FailureLimiter limiter(*p.store, clock);
         for (int i = 0; i < 4; ++i) {
             limiter.recordFailure("a");
             clock.advance(60);
