@@ -10,6 +10,7 @@ namespace corvanta::server {
 //   sqlite:PATH
 //   postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME
 //   postgresql://USER@/DBNAME?host=/run/postgresql[&port=5432]   (a Unix socket folder)
+//   ...?synchronous_commit=on                                     (see below)
 // Without a password in the address, PGPASSWORD supplies it (or libpq's own ~/.pgpass).
 struct DatabaseUrl
 {
@@ -21,6 +22,11 @@ struct DatabaseUrl
     QString host; // a name, an address, or a socket folder starting with '/'
     int port = 5432;
     QString databaseName;
+    // PostgreSQL's synchronous_commit for the server's sessions. "off" by default: the same
+    // promise as the SQLite default (a killed server process loses no answered change; a
+    // crash of the database machine may take the last fraction of a second), at three times
+    // the upload rate. "on" waits for the disk on every commit.
+    QString synchronousCommit = QStringLiteral("off");
 
     // For messages: the address without its password.
     QString displayName() const;

@@ -223,23 +223,25 @@ private slots:
     void databaseUrl_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("parsed"); // user|password|host|port|database, or the error's start
+        QTest::addColumn<QString>("parsed"); // user|password|host|port|database|commit, or the error's start
         QTest::newRow("sqlite") << "sqlite:/x/y.db"
                                 << "sqlite:/x/y.db";
         QTest::newRow("all parts") << "postgresql://score:s%40cret@db.school.cn:6543/corvanta"
-                                   << "score|s@cret|db.school.cn|6543|corvanta";
+                                   << "score|s@cret|db.school.cn|6543|corvanta|off";
         QTest::newRow("default port") << "postgres://score:pw@10.0.0.5/cv"
-                                      << "score|pw|10.0.0.5|5432|cv";
+                                      << "score|pw|10.0.0.5|5432|cv|off";
         QTest::newRow("socket folder") << "postgresql://score@/cv?host=/run/postgresql"
-                                       << "score|from-env|/run/postgresql|5432|cv";
-        QTest::newRow("socket and port") << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433"
-                                         << "score|from-env|/tmp/pg|5433|cv";
+                                       << "score|from-env|/run/postgresql|5432|cv|off";
+        QTest::newRow("socket and port") << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433&synchronous_commit=on"
+                                         << "score|from-env|/tmp/pg|5433|cv|on";
         QTest::newRow("no user") << "postgresql://db.school.cn/cv"
                                  << "--database: no user name";
         QTest::newRow("no database") << "postgresql://u:p@db.school.cn/"
                                      << "--database: no database name";
         QTest::newRow("bad port") << "postgresql://u:p@h:99999/cv"
                                   << "--database:";
+        QTest::newRow("bad synchronous_commit") << "postgresql://u:p@h/cv?synchronous_commit=maybe"
+                                                << "--database: synchronous_commit must be";
         QTest::newRow("unknown parameter") << "postgresql://u:p@h/cv?sslmode=off"
                                            << "--database: unknown parameter";
         QTest::newRow("other database") << "mysql://u:secret@h/cv"
@@ -262,7 +264,8 @@ private slots:
             QCOMPARE(url->displayName(), parsed);
             return;
         }
-        QCOMPARE(QStringList({url->user, url->password, url->host, QString::number(url->port), url->databaseName})
+        QCOMPARE(QStringList({url->user, url->password, url->host, QString::number(url->port), url->databaseName,
+                             url->synchronousCommit})
                      .join(u'|'),
                  parsed);
         QVERIFY(!url->displayName().contains(url->password));
