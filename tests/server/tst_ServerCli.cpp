@@ -49,17 +49,20 @@ private slots:
         QTest::newRow("missing value") << QStringList{"--listen"} << "needs a value";
         QTest::newRow("bad port") << QStringList{"--listen", "127.0.0.1:http"} << "not a port";
         QTest::newRow("bad host") << QStringList{"--listen", "nowhere:80"} << "not an IP address";
-        QTest::newRow("not sqlite") << QStringList{"--database", "mysql://x"} << "is neither sqlite:PATH nor postgresql";
+        QTest::newRow("not sqlite") << QStringList{"--database", "mysql://x"}
+                                    << "is neither sqlite:PATH nor postgresql";
         QTest::newRow("no such folder")
             << QStringList{"--listen", "127.0.0.1:0", "--database", "sqlite:/nonexistent/dir/x.db"}
             << "cannot";
         QTest::newRow("a folder") << QStringList{"--listen", "127.0.0.1:0", "--database", "sqlite:/tmp"}
                                   << "directory";
         QTest::newRow("postgresql refused")
-            << QStringList{"--listen", "127.0.0.1:0", "--database", "postgresql://cv:topsecret@127.0.0.1:1/cv"}
+            << QStringList{"--listen", "127.0.0.1:0", "--database",
+                           "postgresql://cv:topsecret@127.0.0.1:1/cv"}
             << "cannot connect to PostgreSQL at 127.0.0.1:1, database cv, user cv: ";
         QTest::newRow("postgresql unknown host")
-            << QStringList{"--listen", "127.0.0.1:0", "--database", "postgresql://cv:topsecret@no-such-host.invalid/cv"}
+            << QStringList{"--listen", "127.0.0.1:0", "--database",
+                           "postgresql://cv:topsecret@no-such-host.invalid/cv"}
             << "PostgreSQL at no-such-host.invalid:5432";
         QTest::newRow("postgresql without database")
             << QStringList{"--database", "postgresql://cv:topsecret@db.example.org"} << "no database name";
