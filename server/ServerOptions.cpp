@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "DatabaseUrl.h"
+
 #include "core/AppConfig.h"
 
 #include <QCommandLineParser>
@@ -20,8 +22,14 @@ void addOptions(QCommandLineParser &parser)
                         "first line on standard output is always \"listening on http://HOST:PORT\"."),
          QStringLiteral("HOST:PORT")},
         {QStringLiteral("database"),
-         QStringLiteral("database (default sqlite:corvanta.db); the schema is created or migrated at start."),
-         QStringLiteral("sqlite:PATH")},
+         QStringLiteral("database (default sqlite:corvanta.db); the schema is created or migrated at start. "
+                        "Or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME, a PostgreSQL database that "
+                        "several server processes may share; postgresql://USER@/DBNAME?host=/SOCKET/FOLDER "
+                        "for a Unix socket. Without a password in the address, PGPASSWORD. Commits are not "
+                        "flushed one by one (synchronous_commit=off): a killed server loses nothing, a crash "
+                        "of the database machine may lose the last moment; add ?synchronous_commit=on to "
+                        "wait."),
+         QStringLiteral("sqlite:PATH|postgresql://...")},
         {QStringLiteral("mail-dir"), QStringLiteral("write every outgoing e-mail as one .eml file into DIR."),
          QStringLiteral("DIR")},
         {QStringLiteral("sendmail"),
@@ -91,22 +99,13 @@ bool parseListen(const QString &text, ServerOptions *options, QString *error)
 
 bool parseDatabase(const QString &text, ServerOptions *options, QString *error)
 {
-    if (sqlitePath(text).isEmpty()) {
-        *error = QStringLiteral("--database: \"%1\" is not sqlite:PATH").arg(text);
+    if (!parseDatabaseUrl(text, error))
         return false;
-    }
     options->database = text;
     return true;
 }
 
 } // namespace
-
-QString sqlitePath(const QString &database)
-{
-    if (!database.startsWith(u"sqlite:"))
-        return {};
-    return database.mid(7);
-}
 
 bool parseServerOptions(const QStringList &arguments, ServerOptions *options, QString *error)
 {

@@ -26,12 +26,18 @@ class TestServerCli : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (test::PostgresCluster::wanted() && !test::PostgresCluster::available())
+            QSKIP(qPrintable(test::PostgresCluster::missingText()));
+    }
+
     void helpAndVersion_data()
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QStringList>("shown");
-        const QStringList options = {"--listen",   "--database", "--mail-dir",
-                                     "--sendmail", "--demo",     "--help"};
+        const QStringList options = {"--listen", "--database", "postgresql://", "PGPASSWORD",
+                                     "--mail-dir", "--sendmail", "--demo", "--help"};
         QTest::newRow("help") << "--help" << options;
         QTest::newRow("short help") << "-h" << options;
         QTest::newRow("version") << "--version" << QStringList{"corvanta-server " + programVersionText()};
@@ -57,12 +63,23 @@ private slots:
         QTest::newRow("missing value") << QStringList{"--listen"} << "needs a value";
         QTest::newRow("bad port") << QStringList{"--listen", "127.0.0.1:http"} << "not a port";
         QTest::newRow("bad host") << QStringList{"--listen", "nowhere:80"} << "not an IP address";
-        QTest::newRow("not sqlite") << QStringList{"--database", "mysql://x"} << "is not sqlite:PATH";
+        QTest::newRow("not sqlite") << QStringList{"--database", "mysql://x"}
+                                    << "is neither sqlite:PATH nor postgresql";
         QTest::newRow("no such folder")
             << QStringList{"--listen", "127.0.0.1:0", "--database", "sqlite:/nonexistent/dir/x.db"}
             << "cannot";
         QTest::newRow("a folder") << QStringList{"--listen", "127.0.0.1:0", "--database", "sqlite:/tmp"}
                                   << "directory";
+        QTest::newRow("postgresql refused")
+            << QStringList{"--listen", "127.0.0.1:0", "--database",
+                           "postgresql://cv:topsecret@127.0.0.1:1/cv"}
+            << "cannot connect to PostgreSQL at 127.0.0.1:1, database cv, user cv: ";
+        QTest::newRow("postgresql unknown host")
+            << QStringList{"--listen", "127.0.0.1:0", "--database",
+                           "postgresql://cv:topsecret@no-such-host.invalid/cv"}
+            << "PostgreSQL at no-such-host.invalid:5432";
+        QTest::newRow("postgresql without database")
+            << QStringList{"--database", "postgresql://cv:topsecret@db.example.org"} << "no database name";
         QTest::newRow("both mailers")
             << QStringList{"--mail-dir", "/tmp/x", "--sendmail", "cat"} << "exclude";
     }
@@ -76,6 +93,8 @@ private slots:
         QVERIFY(p->readAllStandardOutput().isEmpty());
         const QString err = QString::fromLocal8Bit(p->readAllStandardError());
         QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY2(!err.contains("topsecret"), qPrintable(err));
+        QVERIFY2(err.count(u'\n') <= 2, qPrintable(err)); // a message, not a dump
     }
 
     void fileThatIsNoDatabase()
@@ -113,17 +132,19 @@ private slots:
         QVERIFY(scored >= 3);
         QVERIFY(server.setClasses("demo", "demo", {"只有一班"}));
         // The demo teacher is added only when absent: a restart keeps the change.
-        const QString db = server.databasePath();
-        server.stop();
+        QVERIFY2(server.restart(), qPrintable(server.errorText()));
         QCOMPARE(server.exitCode(), 0);
-        QVERIFY(QFile::exists(db));
+        QVERIFY(server.get("/score/record.php", {{"t", "demo"}, {"mp", Md5Hex("demo")}})
+                    .text()
+                    .startsWith(QStringLiteral("Class_Is_Ready\t只有一班\t")));
     }
 
     void killedServerKeepsAcceptedChanges()
     {
         QTemporaryDir dir;
-        const QString db = dir.filePath("kept.db");
-        const QStringList args = {"--database", "sqlite:" + db};
+        const QString db = test::testDatabase(dir, "kept.db");
+        QVERIFY(!db.isEmpty());
+        const QStringList args = {"--database", db};
         {
             ServerProcess first(args); // the later --database wins over the helper's own
             QVERIFY2(first.start(), qPrintable(first.errorText()));

@@ -1,8 +1,10 @@
 // The server's logic in-process: request decoding, the record file writer, options, the
 // lock-out and check-code clocks (which the binary cannot be made to skip through).
 #include "ServiceRig.h"
+#include "support/PostgresCluster.h"
 
 #include "Credentials.h"
+#include "DatabaseUrl.h"
 #include "DemoData.h"
 #include "Mailer.h"
 #include "PageRequest.h"
@@ -11,6 +13,7 @@
 #include "ScoreService.h"
 #include "ServerOptions.h"
 #include "SqliteStore.h"
+#include "StoreFactory.h"
 
 #include "core/AppConfig.h"
 #include "core/TextCodec.h"
@@ -24,13 +27,23 @@
 using namespace corvanta;
 using namespace corvanta::server;
 
+using corvanta::test::Fields;
+using corvanta::test::getRequest;
+using corvanta::test::postRequest;
 using corvanta::test::ServiceRig;
+using corvanta::test::TwoProcesses;
 using corvanta::test::textOf;
 
 class TestServerLogic : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        if (test::PostgresCluster::wanted() && !test::PostgresCluster::available())
+            QSKIP(qPrintable(test::PostgresCluster::missingText()));
+    }
+
     void decodeRequest_data()
     {
         QTest::addColumn<QByteArray>("query");
@@ -264,6 +277,139 @@ private slots:
         QCOMPARE(serverVersion(), "corvanta-server " + programVersionText());
     }
 
+    void databaseUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsed"); // user|password|host|port|database|commit, or the error's start
+        QTest::newRow("sqlite") << "sqlite:/x/y.db"
+                                << "sqlite:/x/y.db";
+        QTest::newRow("all parts") << "postgresql://score:s%40cret@db.school.cn:6543/corvanta"
+                                   << "score|s@cret|db.school.cn|6543|corvanta|off";
+        QTest::newRow("default port") << "postgres://score:pw@10.0.0.5/cv"
+                                      << "score|pw|10.0.0.5|5432|cv|off";
+        QTest::newRow("socket folder") << "postgresql://score@/cv?host=/run/postgresql"
+                                       << "score|from-env|/run/postgresql|5432|cv|off";
+        QTest::newRow("socket and port")
+            << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433&synchronous_commit=on"
+            << "score|from-env|/tmp/pg|5433|cv|on";
+        QTest::newRow("no user") << "postgresql://db.school.cn/cv"
+                                 << "--database: no user name";
+        QTest::newRow("no database") << "postgresql://u:p@db.school.cn/"
+                                     << "--database: no database name";
+        QTest::newRow("bad port") << "postgresql://u:p@h:99999/cv"
+                                  << "--database:";
+        QTest::newRow("bad synchronous_commit") << "postgresql://u:p@h/cv?synchronous_commit=maybe"
+                                                << "--database: synchronous_commit must be";
+        QTest::newRow("unknown parameter") << "postgresql://u:p@h/cv?sslmode=off"
+                                           << "--database: unknown parameter";
+        QTest::newRow("other database") << "mysql://u:secret@h/cv"
+                                        << "--database: \"h/cv\" is neither";
+    }
+    void databaseUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, parsed);
+        qputenv("PGPASSWORD", "from-env");
+        QString error;
+        const std::optional<DatabaseUrl> url = parseDatabaseUrl(text, &error);
+        qunsetenv("PGPASSWORD");
+        if (!url) {
+            QVERIFY2(error.startsWith(parsed), qPrintable(error));
+            QVERIFY(!error.contains(QStringLiteral("secret")));
+            return;
+        }
+        if (url->kind == DatabaseUrl::Kind::Sqlite) {
+            QCOMPARE(url->displayName(), parsed);
+            return;
+        }
+        QCOMPARE(QStringList({url->user, url->password, url->host, QString::number(url->port),
+                              url->databaseName, url->synchronousCommit})
+                     .join(u'|'),
+                 parsed);
+        QVERIFY(!url->displayName().contains(url->password));
+    }
+
+    void lockOutCountsAcrossProcesses()
+    {
+        TwoProcesses both;
+        QVERIFY2(both.open(), qPrintable(both.a.error + both.b.error));
+        ServiceRig &a = both.a;
+        ServiceRig &b = both.b;
+        QVERIFY(a.service.addTeacher("both", "x", "login", "oper", "b@example.org"));
+        const auto check = [](ServiceRig &p, const QString &pw) {
+            return fromGbk(dispatch(p.service, postRequest("/score/checkpassword.php",
+                                                    {{"username", "both"}, {"password", pw}}))
+                               .body);
+        };
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(check(i % 2 ? a : b, "bad"), QStringLiteral("用户名或密码错误！"));
+        QCOMPARE(check(a, "bad"), QStringLiteral("密码错误次数过多，帐号已锁定10分钟，请稍后再试！"));
+        QCOMPARE(check(b, "login"), QStringLiteral("密码错误次数过多，帐号已锁定10分钟，请稍后再试！"));
+        a.advance(600);
+        b.advance(600);
+        QCOMPARE(check(b, "login"), QStringLiteral("Success!"));
+        QCOMPARE(check(a, "bad"), QStringLiteral("用户名或密码错误！")); // counting starts afresh
+    }
+
+    void checkCodeUsableOnceAcrossProcesses()
+    {
+        TwoProcesses both;
+        QVERIFY2(both.open(), qPrintable(both.a.error + both.b.error));
+        ServiceRig &a = both.a;
+        ServiceRig &b = both.b;
+        QVERIFY(a.service.addTeacher("mailboth", "x", "login", "oper", "m@example.org"));
+        QCOMPARE(fromGbk(dispatch(a.service, getRequest("/score/getpswdcode.php",
+                                                 {{"username", "mailboth"}, {"email", "m@example.org"}}))
+                             .body),
+                 QStringLiteral("success"));
+        const QString code = QRegularExpression("(\\d{6})").match(a.mailer.sent.last().body).captured(1);
+        const auto reset = [&](ServiceRig &p) {
+            return fromGbk(dispatch(p.service, postRequest("/score/setpassword.php", {{"username", "mailboth"},
+                                                                               {"checkcode", code},
+                                                                               {"newpswd", "neu"},
+                                                                               {"newsuperpswd", ""}}))
+                               .body);
+        };
+        QCOMPARE(reset(b), QStringLiteral("success"));
+        QCOMPARE(reset(a), QStringLiteral("failure"));
+        QCOMPARE(reset(b), QStringLiteral("failure"));
+    }
+
+    // Each process keeps its own record-file cache; a change through the other shows at once.
+    void recordFileFollowsChangesOfTheOtherProcess()
+    {
+        TwoProcesses both;
+        QVERIFY2(both.open(), qPrintable(both.a.error + both.b.error));
+        ServiceRig &a = both.a;
+        ServiceRig &b = both.b;
+        QVERIFY(a.service.addTeacher("cached", "x", "login", "oper", "c@example.org"));
+        const auto op = [](ServiceRig &p, const QString &page, Fields fields) {
+            fields.prepend({"password", "oper"});
+            fields.prepend({"username", "cached"});
+            return fromGbk(dispatch(p.service, postRequest(page, fields)).body);
+        };
+        const auto record = [](ServiceRig &p) {
+            return fromGbk(
+                dispatch(p.service, getRequest("/score/record.php", {{"t", "cached"}, {"mp", Md5Hex("login")}}))
+                    .body);
+        };
+        QCOMPARE(op(a, "/score/setclass.php", {{"class", "一班"}}), QStringLiteral("Success!"));
+        QCOMPARE(op(a, "/score/student.php", {{"class", "一班"}, {"student", "张三"}}),
+                 QStringLiteral("Success!"));
+        QCOMPARE(op(a, "/score/setketi.php", {{"keti", "提问"}}), QStringLiteral("Success!"));
+        QVERIFY(record(b).startsWith(QStringLiteral("Class_Is_Ready\t一班\t")));
+        QVERIFY(record(a).startsWith(QStringLiteral("Class_Is_Ready\t一班\t")));
+        QCOMPARE(op(b, "/score/renameclass.php", {{"oldclassname", "一班"}, {"newclassname", "甲班"}}),
+                 QStringLiteral("Success!"));
+        QVERIFY(record(a).startsWith(QStringLiteral("Class_Is_Ready\t甲班\t")));
+        const QString upload = QStringLiteral("甲班\t张三\t3\t2026-03-05 09:00:00\t");
+        QCOMPARE(op(b, "/score/index.php", {{"keti", "提问"}, {"score", upload}}),
+                 QStringLiteral("Success!"));
+        QCOMPARE(op(a, "/score/index.php", {{"keti", "提问"}, {"score", upload}}),
+                 QStringLiteral("Success!"));
+        QVERIFY2(record(a).contains(QStringLiteral("甲班\t张三\t0\t0\t3\t1")), qPrintable(record(a)));
+    }
+
     void operationPasswordHash()
     {
         const QString stored = hashOperationPassword(QStringLiteral("操作密码"));
@@ -283,7 +429,7 @@ private slots:
     void failureLimiter()
     {
         ServiceRig p;
-        FailureLimiter limiter(p.clock);
+        FailureLimiter limiter(*p.store, p.clock);
         for (int i = 0; i < 4; ++i) {
             limiter.recordFailure("a");
             p.advance(60);
