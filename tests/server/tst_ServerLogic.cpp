@@ -284,14 +284,14 @@ private slots:
         QTest::newRow("sqlite") << "sqlite:/x/y.db"
                                 << "sqlite:/x/y.db";
         QTest::newRow("all parts") << "postgresql://score:s%40cret@db.school.cn:6543/corvanta"
-                                   << "score|s@cret|db.school.cn|6543|corvanta|off";
+                                   << "score|s@cret|db.school.cn|6543|corvanta|on";
         QTest::newRow("default port") << "postgres://score:pw@10.0.0.5/cv"
-                                      << "score|pw|10.0.0.5|5432|cv|off";
+                                      << "score|pw|10.0.0.5|5432|cv|on";
         QTest::newRow("socket folder") << "postgresql://score@/cv?host=/run/postgresql"
-                                       << "score|from-env|/run/postgresql|5432|cv|off";
+                                       << "score|from-env|/run/postgresql|5432|cv|on";
         QTest::newRow("socket and port")
-            << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433&synchronous_commit=on"
-            << "score|from-env|/tmp/pg|5433|cv|on";
+            << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433&synchronous_commit=off"
+            << "score|from-env|/tmp/pg|5433|cv|off";
         QTest::newRow("no user") << "postgresql://db.school.cn/cv"
                                  << "--database: no user name";
         QTest::newRow("no database") << "postgresql://u:p@db.school.cn/"
