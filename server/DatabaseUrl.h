@@ -10,7 +10,7 @@ namespace corvanta::server {
 //   sqlite:PATH
 //   postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME
 //   postgresql://USER@/DBNAME?host=/run/postgresql[&port=5432]   (a Unix socket folder)
-//   ...?synchronous_commit=on                                     (see below)
+//   ...?synchronous_commit=off                                    (see below)
 // Without a password in the address, PGPASSWORD supplies it (or libpq's own ~/.pgpass).
 struct DatabaseUrl
 {
@@ -22,11 +22,11 @@ struct DatabaseUrl
     QString host; // a name, an address, or a socket folder starting with '/'
     int port = 5432;
     QString databaseName;
-    // PostgreSQL's synchronous_commit for the server's sessions. "off" by default: the same
-    // promise as the SQLite default (a killed server process loses no answered change; a
-    // crash of the database machine may take the last fraction of a second), at three times
-    // the upload rate. "on" waits for the disk on every commit.
-    QString synchronousCommit = QStringLiteral("off");
+    // PostgreSQL's synchronous_commit for the server's sessions. "on" by default: a change is
+    // answered only once it is in PostgreSQL's log. With "off", a backend killed (out of
+    // memory, a crash) makes PostgreSQL restart all of them and drop the last moment's
+    // commits, which the tool was told were stored and has deleted.
+    QString synchronousCommit = QStringLiteral("on");
 
     // For messages: the address without its password.
     QString displayName() const;

@@ -32,10 +32,11 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("database (default sqlite:corvanta.db); the schema is created or migrated at start. "
                         "Or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME, a PostgreSQL database that "
                         "several server processes may share; postgresql://USER@/DBNAME?host=/SOCKET/FOLDER "
-                        "for a Unix socket. Without a password in the address, PGPASSWORD. Commits are not "
-                        "flushed one by one (synchronous_commit=off): a killed server loses nothing, a crash "
-                        "of the database machine may lose the last moment; add ?synchronous_commit=on to "
-                        "wait."),
+                        "for a Unix socket. Without a password in the address, PGPASSWORD. Every change is "
+                        "answered once PostgreSQL has it in its log. ?synchronous_commit=off answers sooner "
+                        "but risks scores: when any PostgreSQL process dies (out of memory, a crash, kill -9) "
+                        "or the database machine fails, the last moment's answered uploads are lost for "
+                        "good, because the tool deletes a score once the server said it was stored."),
          QStringLiteral("sqlite:PATH|postgresql://...")},
         {QStringLiteral("mail-dir"), QStringLiteral("write every outgoing e-mail as one .eml file into DIR."),
          QStringLiteral("DIR")},
@@ -224,6 +225,9 @@ QString serverUsage()
                           "its client. Pages that read a whole class run apart, two per account at once\n"
                           "(more wait, beyond eight 503 with Retry-After). 10 registrations a minute from\n"
                           "one address.\n"
+                          "Five wrong passwords within 10 minutes lock the address they came from out of\n"
+                          "that account for 10 minutes; 20 from all addresses pause the account's checks for\n"
+                          "a minute. Passwords are kept only as salted PBKDF2 hashes.\n"
                           "Exit status: 0 after a normal stop (SIGTERM, SIGINT), 2 on a bad option or a\n"
                           "database that cannot be used, 1 when the address cannot be listened on.\n");
 }

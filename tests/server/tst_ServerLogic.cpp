@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace corvanta;
 using namespace corvanta::server;
 
@@ -285,14 +288,14 @@ private slots:
         QTest::newRow("sqlite") << "sqlite:/x/y.db"
                                 << "sqlite:/x/y.db";
         QTest::newRow("all parts") << "postgresql://score:s%40cret@db.school.cn:6543/corvanta"
-                                   << "score|s@cret|db.school.cn|6543|corvanta|off";
+                                   << "score|s@cret|db.school.cn|6543|corvanta|on";
         QTest::newRow("default port") << "postgres://score:pw@10.0.0.5/cv"
-                                      << "score|pw|10.0.0.5|5432|cv|off";
+                                      << "score|pw|10.0.0.5|5432|cv|on";
         QTest::newRow("socket folder") << "postgresql://score@/cv?host=/run/postgresql"
-                                       << "score|from-env|/run/postgresql|5432|cv|off";
+                                       << "score|from-env|/run/postgresql|5432|cv|on";
         QTest::newRow("socket and port")
-            << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433&synchronous_commit=on"
-            << "score|from-env|/tmp/pg|5433|cv|on";
+            << "postgresql://score@localhost/cv?host=/tmp/pg&port=5433&synchronous_commit=off"
+            << "score|from-env|/tmp/pg|5433|cv|off";
         QTest::newRow("no user") << "postgresql://db.school.cn/cv"
                                  << "--database: no user name";
         QTest::newRow("no database") << "postgresql://u:p@db.school.cn/"
@@ -409,6 +412,61 @@ private slots:
         QCOMPARE(op(a, "/score/index.php", {{"keti", "提问"}, {"score", upload}}),
                  QStringLiteral("Success!"));
         QVERIFY2(record(a).contains(QStringLiteral("甲班\t张三\t0\t0\t3\t1")), qPrintable(record(a)));
+    }
+
+    // Uploads from many request threads at once (stored together on SQLite): each is answered
+    // for its own lines, one that is refused leaves the others of its batch stored, and one
+    // sent again stores nothing.
+    void concurrentUploadsAnsweredEach()
+    {
+        ServiceRig rig;
+        QVERIFY(rig.service.addTeacher("many", "x", "login", "oper", "m@example.org"));
+        const qint64 id = rig.store->teacherByAccount("many")->id;
+        rig.store->replaceClasses(id, {"一班"});
+        QStringList students;
+        for (int i = 0; i < 10; ++i)
+            students.append(QStringLiteral("学生%1").arg(i));
+        QCOMPARE(rig.store->replaceStudents(id, "一班", students), StoreResult::Done);
+        constexpr int kThreads = 6, kUploads = 15;
+        std::atomic<int> wrongAnswers = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                QString error;
+                const std::unique_ptr<Store> store = openStore(rig.database, &error);
+                if (!store) {
+                    qWarning("%s", qPrintable(error));
+                    ++wrongAnswers;
+                    return;
+                }
+                for (int u = 0; u < kUploads; ++u) {
+                    const bool refused = u % 5 == 4; // its last line names no student of the class
+                    QList<ScoreRecord> scores;
+                    for (int i = 0; i < 4; ++i) {
+                        ScoreRecord s;
+                        s.className = "一班";
+                        s.student = refused && i == 3 ? QStringLiteral("无名") : students[i + t % 4];
+                        s.score = 1;
+                        s.time = 1772672400 + (t * 1000 + u) * 10 + i;
+                        s.topic = "提问";
+                        scores.append(s);
+                    }
+                    const AddScoresResult r = store->addScores(id, scores, 1772672400);
+                    wrongAnswers += refused ? !(r.result == StoreResult::NotFound && r.failedIndex == 3)
+                                            : !(r.result == StoreResult::Done && r.stored == 4);
+                    if (!refused) {
+                        const AddScoresResult again = store->addScores(id, scores, 1772672400);
+                        wrongAnswers += !(again.result == StoreResult::Done && again.stored == 0);
+                    }
+                }
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(wrongAnswers.load(), 0);
+        const auto stored = rig.store->scoresOfClass(id, "一班");
+        QVERIFY(stored);
+        QCOMPARE(stored->size(), kThreads * (kUploads - kUploads / 5) * 4);
     }
 
     void operationPasswordHash()
