@@ -68,15 +68,16 @@ void addOptions(QCommandLineParser &parser)
              "--tls-cert)."),
          QStringLiteral("HOST:PORT")},
         {QStringLiteral("database"),
-         QStringLiteral("database (default sqlite:corvanta.db); the schema is created or migrated at start. "
-                        "Or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME, a PostgreSQL database that "
-                        "several server processes may share; postgresql://USER@/DBNAME?host=/SOCKET/FOLDER "
-                        "for a Unix socket. Without a password in the address, PGPASSWORD. Every change is "
+         QStringLiteral("database: sqlite:PATH (default sqlite:corvanta.db), or "
+                        "postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME, a PostgreSQL database that "
+                        "several server processes may share (postgresql://USER@/DBNAME?host=/SOCKET/FOLDER "
+                        "for a Unix socket; without a password in the address, PGPASSWORD). The schema is "
+                        "created or migrated at start. Every change is "
                         "answered once PostgreSQL has it in its log. ?synchronous_commit=off answers sooner "
                         "but risks scores: when any PostgreSQL process dies (out of memory, a crash, kill -9) "
                         "or the database machine fails, the last moment's answered uploads are lost for "
                         "good, because the tool deletes a score once the server said it was stored."),
-         QStringLiteral("sqlite:PATH|postgresql://...")},
+         QStringLiteral("URL")},
         {QStringLiteral("mail-dir"), QStringLiteral("write every outgoing e-mail as one .eml file into DIR."),
          QStringLiteral("DIR")},
         {QStringLiteral("sendmail"),

@@ -70,6 +70,28 @@ for script in postinst prerm postrm; do
   dpkg-deb -I "$server_deb" "$script" | sh -n || fail "$script is no valid shell script"
 done
 
+echo "== launcher and man pages"
+dpkg-deb -x "$tool_deb" "$work/tool"
+desktop=$work/tool/usr/share/applications/corvanta.desktop
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "corvanta.desktop does not validate"
+fi
+# Other programs start draws through corvanta: links.
+grep -qxF 'MimeType=x-scheme-handler/corvanta;' "$desktop" || fail "corvanta.desktop registers no corvanta: scheme"
+grep -qxF 'Exec=corvanta %u' "$desktop" || fail "corvanta.desktop does not pass the link on"
+grep -q '^Name\[zh_CN\]=' "$desktop" && grep -q '^Comment\[zh_CN\]=' "$desktop" ||
+  fail "corvanta.desktop has no Chinese name and comment"
+tool_version=$(ASAN_OPTIONS=detect_leaks=0 "$work/tool/usr/bin/corvanta" --version)
+[ "$tool_version" = "corvanta $(dpkg-deb -f "$tool_deb" Version)" ] || fail "corvanta --version says \"$tool_version\""
+if command -v help2man >/dev/null && command -v man >/dev/null; then
+  dpkg-deb -x "$server_deb" "$work/man"
+  page=$(MANWIDTH=80 man -l "$work/man/usr/share/man/man8/corvanta-server.8.gz" 2>/dev/null)
+  for text in 'postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME' 'postgresql://USER@/DBNAME?host=/SOCKET/FOLDER' \
+              FILES 'SEE ALSO' /var/lib/corvanta; do
+    [[ $page == *"$text"* ]] || fail "man corvanta-server lacks \"$text\" whole"
+  done
+fi
+
 echo "== lintian"
 # A package built outside Debian's archive: no signed .changes, a home-made copyright file.
 lintian --fail-on error --tag-display-limit 0 "$tool_deb" "$server_deb" | tee "$work/lintian.log" ||
@@ -79,10 +101,11 @@ grep -q '^E:' "$work/lintian.log" && fail "lintian found errors"
 echo "== the server from the unpacked package"
 dpkg-deb -x "$server_deb" "$work/root"
 program=$work/root/usr/sbin/corvanta-server
-# The program says MAJOR.MINOR.TWEAK of the package's MAJOR.MINOR.PATCH.TWEAK.
-IFS=. read -r major minor _ tweak <<<"$(dpkg-deb -f "$server_deb" Version)"
+# One version number: the package's is the programs' --version.
+package_version=$(dpkg-deb -f "$server_deb" Version)
+[ "$(dpkg-deb -f "$tool_deb" Version)" = "$package_version" ] || fail "the two packages' versions differ"
 version=$("$program" --version)
-[ "$version" = "corvanta-server $major.$minor.$tweak" ] || fail "--version says \"$version\""
+[ "$version" = "corvanta-server $package_version" ] || fail "--version says \"$version\", the package $package_version"
 help=$("$program" --help)
 [[ $help == *--backup* ]] || fail "--help lacks --backup"
 # The options file as the unit reads it, on a database in a folder of the test's own.
